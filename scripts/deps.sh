@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the display and the tests need.
+# Usage: scripts/deps.sh [build|run|test]   (each level includes the previous)
+set -euo pipefail
+level=${1:-build}
+
+build_pkgs=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-multimedia-dev qt6-positioning-dev qt6-svg-dev qt6-l10n-tools
+  libsqlite3-dev nlohmann-json3-dev libboost-dev libqrencode-dev
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-dialogs
+  qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtquick-shapes
+  qml6-module-qtmultimedia qml6-module-qtpositioning qml6-module-qt5compat-graphicaleffects
+  libqt6svg6
+)
+run_pkgs=(
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+)
+test_pkgs=(
+  chromium sqlite3 zbar-tools
+)
+
+pkgs=("${build_pkgs[@]}")
+[ "$level" = run ] && pkgs+=("${run_pkgs[@]}")
+[ "$level" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+# Node.js may come from elsewhere than Debian; only ask apt for it when absent.
+if [ "$level" = test ] && ! command -v npm >/dev/null 2>&1; then pkgs+=(nodejs npm); fi
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
