@@ -13,6 +13,8 @@
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcState, "zentari.state")
+// Per-tick lateness, for benchmarks: QT_LOGGING_RULES="zentari.tick.debug=true".
+Q_LOGGING_CATEGORY(lcTick, "zentari.tick", QtWarningMsg)
 
 namespace {
 const QString kNoLocation = QStringLiteral("Lokasi belum dapat dikesan. Sambung ke Wi-Fi atau pilih zon di Tetapan.");
@@ -89,6 +91,7 @@ void AppState::tick()
     const QDateTime previous = m_now;
     m_now = m_deps.clock->now();
     m_lastTickLatenessMs = m_now.time().msec();
+    qCDebug(lcTick, "tick %d", m_lastTickLatenessMs);
 
     if (previous.isValid() && m_now.date() != previous.date()) {
         loadTimes();
