@@ -282,6 +282,9 @@ int main(int argc, char *argv[])
     qml_register_types_Zentari();
 
     QQmlApplicationEngine engine;
+    // Qt 6.4 does not search the modules' resource prefix by itself; without
+    // it, files in one folder of the module cannot see types of another.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, app.get(),
                      [] { QCoreApplication::exit(3); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zentari/qml/Main.qml")));

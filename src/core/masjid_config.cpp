@@ -13,9 +13,6 @@ namespace {
 constexpr std::uint32_t kDefaultAccent = 0xFFE8C77A;
 constexpr int kRestStartFallback = 23 * 60 + 30;
 constexpr int kRestEndFallback = 4 * 60 + 30;
-// A real document is three levels deep; anything far deeper is damage, and
-// copying or dumping it would recurse once per level.
-constexpr int kMaxLoadDepth = 64;
 
 struct DefaultVerse
 {
@@ -396,20 +393,9 @@ MasjidConfig MasjidConfig::load(const KeyValueStore &store)
     const std::optional<QString> stored = store.read(QString::fromLatin1(kStoreKey));
     if (!stored)
         return MasjidConfig();
-    bool tooDeep = false;
-    // The callback only watches the depth; without exceptions a syntax error
-    // (or invalid UTF-8 in a string) gives a discarded value.
-    const ordered_json::parser_callback_t depthGuard = [&tooDeep](int depth, ordered_json::parse_event_t,
-                                                                 ordered_json &) {
-        if (depth > kMaxLoadDepth) {
-            tooDeep = true;
-            return false;
-        }
-        return true;
-    };
     const QByteArray utf8 = stored->toUtf8();
-    ordered_json doc = ordered_json::parse(utf8.constBegin(), utf8.constEnd(), depthGuard, false);
-    if (tooDeep || doc.is_discarded() || !doc.is_object())
+    const ordered_json doc = parseJson(utf8);
+    if (doc.is_discarded() || !doc.is_object())
         return MasjidConfig();
     return MasjidConfig(doc);
 }

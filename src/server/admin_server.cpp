@@ -64,7 +64,6 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint32_t kHeaderLimit = 8 * 1024;
-constexpr int kMaxJsonDepth = 64;
 constexpr const char *kJsonType = "application/json; charset=utf-8";
 constexpr const char *kTextType = "text/plain; charset=utf-8";
 constexpr const char *kHtmlType = "text/html; charset=utf-8";
@@ -791,21 +790,15 @@ private:
     void configReceived()
     {
         bool tooDeep = false;
-        const ordered_json::parser_callback_t depthCheck = [&tooDeep](int depth, ordered_json::parse_event_t,
-                                                                      ordered_json &) {
-            if (depth > kMaxJsonDepth)
-                tooDeep = true;
-            return true;
-        };
-        ordered_json doc = ordered_json::parse(m_body, depthCheck, /*allow_exceptions=*/false);
+        ordered_json doc = parseJson(m_body, &tooDeep);
         m_body.clear();
         m_body.shrink_to_fit();
-        if (doc.is_discarded()) {
-            sendError(500, "Data bukan JSON yang sah");
-            return;
-        }
         if (tooDeep) {
             sendError(500, "Data JSON terlalu bersarang");
+            return;
+        }
+        if (doc.is_discarded()) {
+            sendError(500, "Data bukan JSON yang sah");
             return;
         }
         if (!doc.is_object()) {

@@ -142,7 +142,7 @@ void AppState::syncFromMaster(std::function<void()> done)
             return;
         }
         const QByteArray body = reply->readAll();
-        const ordered_json doc = ordered_json::parse(body.begin(), body.end(), nullptr, false);
+        const ordered_json doc = parseJson(body);
         if (!doc.is_object() || !doc.contains("config") || !doc["config"].is_object()) {
             self->finishSync(kUnreachable, done);
             return;
