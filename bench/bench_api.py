@@ -11,60 +11,11 @@ Starts `zentari` headless with a fresh data folder, then reports:
 import argparse
 import http.client
 import os
-import re
-import socket
-import statistics
-import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def rss_kib(pid, field="VmRSS"):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return -1
-
-
-class TickLog:
-    """Collects the per-tick lateness lines the program prints."""
-
-    def __init__(self, stream):
-        self.values = []
-        self.lock = threading.Lock()
-        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
-
-    def _read(self, stream):
-        pat = re.compile(rb"tick (\d+)")
-        for line in stream:
-            m = pat.search(line)
-            if m:
-                with self.lock:
-                    self.values.append(int(m.group(1)))
-
-    def mark(self):
-        with self.lock:
-            return len(self.values)
-
-    def since(self, mark):
-        with self.lock:
-            return self.values[mark:]
-
-
-def summary(values):
-    if not values:
-        return "no ticks"
-    v = sorted(values)
-    return f"median {v[len(v) // 2]} ms, worst {v[-1]} ms ({len(v)} ticks)"
+from zentari_proc import Display, tick_summary
 
 
 def main():
@@ -74,31 +25,13 @@ def main():
     ap.add_argument("--clients", type=int, default=8)
     args = ap.parse_args()
 
-    exe = os.path.join(args.build, "src/app/zentari")
-    data = tempfile.mkdtemp(prefix="zentari-bench-")
-    port = free_port()
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software",
-               QT_LOGGING_RULES="zentari.tick.debug=true", HOME=data, XDG_CONFIG_HOME=data)
-    proc = subprocess.Popen([exe, "--windowed", "--size", "1280x720", "--data-dir", data,
-                             "--admin-port", str(port), "--data-service", "http://127.0.0.1:9",
-                             "--ipgeo-url", "http://127.0.0.1:9/"],
-                            stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, env=env)
-    ticks = TickLog(proc.stderr)
+    d = Display(os.path.join(args.build, "src/app/zentari"))
+    port = d.port
     try:
-        for _ in range(100):
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                break
-            except OSError:
-                time.sleep(0.1)
-        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-        conn.request("GET", "/api/config", headers={"X-Pin": "x"})
-        conn.getresponse().read()
-
         time.sleep(5)
-        idle_mark = ticks.mark()
+        idle_mark = d.tick_mark()
         time.sleep(5)
-        idle = ticks.since(idle_mark)
+        idle = d.ticks_since(idle_mark)
 
         latencies = []
         lock = threading.Lock()
@@ -115,7 +48,7 @@ def main():
             with lock:
                 latencies.extend(mine)
 
-        load_mark = ticks.mark()
+        load_mark = d.tick_mark()
         threads = [threading.Thread(target=client) for _ in range(args.clients)]
         t0 = time.monotonic()
         for t in threads:
@@ -123,27 +56,23 @@ def main():
         for t in threads:
             t.join()
         elapsed = time.monotonic() - t0
-        loaded = ticks.since(load_mark)
+        loaded = d.ticks_since(load_mark)
         latencies.sort()
         print(f"GET /api/status, {args.clients} clients, {elapsed:.1f} s: "
               f"{len(latencies) / elapsed:.0f} req/s, p50 {latencies[len(latencies) // 2] * 1000:.2f} ms, "
               f"p99 {latencies[int(len(latencies) * 0.99)] * 1000:.2f} ms")
-        print(f"tick lateness idle: {summary(idle)}")
-        print(f"tick lateness under load: {summary(loaded)}")
+        print(f"tick lateness idle: {tick_summary(idle)}")
+        print(f"tick lateness under load: {tick_summary(loaded)}")
 
-        # One 25 MiB upload (needs the PIN from the store the program wrote).
-        import sqlite3, json
-        db = sqlite3.connect(os.path.join(data, "prefs.sqlite3"))
-        pin = json.loads(db.execute("SELECT value FROM prefs WHERE key='app_settings_v1'").fetchone()[0])["pin"]
-        db.close()
+        pin = d.pin
         body = os.urandom(25 * 1024 * 1024)
-        before = rss_kib(proc.pid)
+        before = d.rss_kib()
         peak = [before]
         done = threading.Event()
 
         def sample():
             while not done.is_set():
-                peak[0] = max(peak[0], rss_kib(proc.pid))
+                peak[0] = max(peak[0], d.rss_kib())
                 time.sleep(0.01)
 
         sampler = threading.Thread(target=sample)
@@ -159,13 +88,7 @@ def main():
         print(f"25 MiB upload: status {r.status}, {took * 1000:.0f} ms, "
               f"peak RSS growth {(peak[0] - before) / 1024:.1f} MiB (RSS before {before / 1024:.1f} MiB)")
     finally:
-        proc.terminate()
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-        subprocess.run(["rm", "-rf", data])
-
+        d.close()
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (ASan + UBSan + libFuzzer) and runs each for a
-# while on its corpus; found inputs are kept in fuzz/corpus/<target>.
+# while on its seeds; an input that fails is kept in fuzz/regressions.
 #   fuzz/run.sh [seconds-per-target=120]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +13,7 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   mkdir -p "fuzz/corpus/$t"
   echo "== $t"
-  "$build/fuzz/$t" -max_total_time="$secs" -max_len=65536 -timeout=10 "fuzz/corpus/$t" 2>&1 | grep -E '^#[0-9]+.*DONE|^Done|ERROR|SUMMARY' || true
+  # The working corpus starts from the seeds and the inputs that once failed.
+  "$build/fuzz/$t" -max_total_time="$secs" -max_len=65536 -timeout=10 -artifact_prefix="fuzz/regressions/$t-" \
+    "fuzz/corpus/$t" "fuzz/seeds/$t" 2>&1 | grep -E '^#[0-9]+.*DONE|^Done|ERROR|SUMMARY' || true
 done

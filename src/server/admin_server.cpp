@@ -86,7 +86,7 @@ const char *mediaTypeOf(const QString &extension)
     return nullptr;
 }
 
-/// Part 3.1's safe-name rule, checked here too so that no unsafe name ever
+/// The media safe-name rule, checked here too so that no unsafe name ever
 /// reaches the file system, whatever the host does.
 bool safeMediaName(std::string_view name)
 {

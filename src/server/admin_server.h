@@ -38,7 +38,7 @@ struct MediaType
     const char *contentType;
 };
 
-/// The upload whitelist and the type table for serving media (Part 4.1).
+/// The upload whitelist and the type table for serving media.
 inline constexpr std::array<MediaType, 10> kMediaTypes{{
     {".jpg", "image/jpeg"},
     {".jpeg", "image/jpeg"},
@@ -52,7 +52,7 @@ inline constexpr std::array<MediaType, 10> kMediaTypes{{
     {".ogg", "audio/ogg"},
 }};
 
-/// @brief The LAN admin HTTP server (Part 4.1): the panel page, media files
+/// @brief The LAN admin HTTP server: the panel page, media files
 /// and the JSON API behind the PIN.
 ///
 /// The network runs on a thread of its own; every read or write of the

@@ -23,7 +23,7 @@ const BROWSER = process.env.CHROMIUM || '/usr/bin/chromium';
 const PIN = '482913';
 const WRONG_PIN = '111111';
 
-// Keys of the default document, in the order of Part 3.1.
+// Keys of the default document, in their stored order.
 const DEFAULT_KEYS = [
   'version', 'name', 'locationText', 'logo', 'accent', 'iqamah', 'solatMinutes',
   'khutbahMinutes', 'jumaatSolatMinutes', 'petugas', 'tabung', 'qr', 'announcements',
