@@ -22,9 +22,12 @@ test_pkgs=(
   chromium sqlite3 zbar-tools
 )
 
+# The tests start the real program, so they need what running it needs.
 pkgs=("${build_pkgs[@]}")
-[ "$level" = run ] && pkgs+=("${run_pkgs[@]}")
-[ "$level" = test ] && pkgs+=("${test_pkgs[@]}")
+case "$level" in
+  run) pkgs+=("${run_pkgs[@]}") ;;
+  test) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+esac
 
 missing=()
 # Node.js may come from elsewhere than Debian; only ask apt for it when absent.

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <charconv>
@@ -23,23 +24,26 @@ namespace {
 /// result is delivered asynchronously, also when it is known at once (a cache
 /// hit) or a platform callback arrives synchronously.
 template<typename Fn>
-void post(Fn &&fn)
+void post(QObject *context, Fn &&fn)
 {
-    QTimer::singleShot(0, std::forward<Fn>(fn));
+    QTimer::singleShot(0, context, std::forward<Fn>(fn));
 }
 
 /// Sends one GET and calls @p done exactly once: with the answer, the network
 /// error, or a time-out after @p timeoutMs (the reply is then aborted).
-void httpGet(QNetworkAccessManager &nam, const QUrl &url, int timeoutMs, std::function<void(HttpResult)> done)
+void httpGet(QNetworkAccessManager &nam, QObject *context, const QUrl &url, int timeoutMs,
+             std::function<void(HttpResult)> done)
 {
     if (!url.isValid()) {
-        post([done = std::move(done), url] {
+        post(context, [done = std::move(done), url] {
             done(HttpResult{0, {}, QStringLiteral("invalid URL: %1").arg(url.toString())});
         });
         return;
     }
 
     QNetworkReply *reply = nam.get(QNetworkRequest(url));
+    // Deleted (and so aborted, without an answer) when its owner goes away.
+    reply->setParent(context);
 
     struct State
     {
@@ -55,7 +59,7 @@ void httpGet(QNetworkAccessManager &nam, const QUrl &url, int timeoutMs, std::fu
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
 
-    auto finish = [state, reply, timer, url] {
+    auto finish = [state, reply, timer, url, context] {
         if (state->finished)
             return;
         state->finished = true;
@@ -85,7 +89,7 @@ void httpGet(QNetworkAccessManager &nam, const QUrl &url, int timeoutMs, std::fu
         reply->deleteLater();
         // Delivered on the next turn so the caller never runs inside Qt's
         // reply signal emission (and may safely start further requests).
-        post([done = std::move(state->done), result = std::move(result)]() mutable { done(std::move(result)); });
+        post(context, [done = std::move(state->done), result = std::move(result)]() mutable { done(std::move(result)); });
     };
 
     QObject::connect(timer, &QTimer::timeout, reply, [state, reply, finish] {
@@ -305,14 +309,14 @@ PrayerService::PrayerService(KeyValueStore &store, QNetworkAccessManager &nam, S
 void PrayerService::get(const QString &path, std::function<void(HttpResult)> done) const
 {
     const QUrl url(m_config.dataBaseUrl + path, QUrl::TolerantMode);
-    httpGet(m_nam, url, m_config.dataTimeoutMs, std::move(done));
+    httpGet(m_nam, m_context.get(), url, m_config.dataTimeoutMs, std::move(done));
 }
 
 void PrayerService::forDate(const QString &zone, const QDateTime &date,
                             std::function<void(std::optional<DayTimes>)> done) const
 {
     if (!date.isValid()) {
-        post([done = std::move(done)] { done(std::nullopt); });
+        post(m_context.get(), [done = std::move(done)] { done(std::nullopt); });
         return;
     }
     // Only the fields of the given (local) date count.
@@ -334,7 +338,7 @@ void PrayerService::forDate(const QString &zone, const QDateTime &date,
 
     if (const auto cached = m_store.read(key)) {
         auto result = parse(cached->toUtf8());
-        post([done = std::move(done), result = std::move(result)] { done(result); });
+        post(m_context.get(), [done = std::move(done), result = std::move(result)] { done(result); });
         return;
     }
 
@@ -407,10 +411,11 @@ void LocationService::coords(std::function<void(std::optional<std::pair<double, 
 
     // IP geolocation: a plain GET without the data service's base URL.
     auto ipGeo = [this, state] {
-        httpGet(m_nam, QUrl(m_prayers.config().ipGeoUrl), m_prayers.config().ipGeoTimeoutMs, [state](HttpResult r) {
+        httpGet(m_nam, m_context.get(), QUrl(m_prayers.config().ipGeoUrl), m_prayers.config().ipGeoTimeoutMs,
+                [state](HttpResult r) {
             // The status code is not examined: the body alone decides.
             Coords result;
-            const ordered_json doc = ordered_json::parse(r.body.constBegin(), r.body.constEnd(), nullptr, false);
+            const ordered_json doc = parseJson(r.body);
             if (!doc.is_discarded() && doc.is_object()) {
                 const auto success = doc.find("success");
                 const auto lat = doc.find("latitude");
@@ -430,20 +435,22 @@ void LocationService::coords(std::function<void(std::optional<std::pair<double, 
     }
 
     // Settles once: the first of the provider's answer and the guard timer.
-    auto onPosition = [state, ipGeo](Coords pos) {
-        if (state->settled)
+    QObject *context = m_context.get();
+    QPointer<QObject> alive(context);
+    auto onPosition = [state, ipGeo, context, alive](Coords pos) {
+        if (state->settled || !alive)
             return;
         state->settled = true;
         if (pos && std::isfinite(pos->first) && std::isfinite(pos->second)) {
-            post([state, pos] { state->done(pos); });
+            post(context, [state, pos] { state->done(pos); });
             return;
         }
         // ipGeo's answer is asynchronous by itself.
-        post(ipGeo);
+        post(context, ipGeo);
     };
     const int timeoutMs = m_prayers.config().positionTimeoutMs;
     // A provider that never answers must not stall detection for ever.
-    QTimer::singleShot(std::max(0, timeoutMs) + 2000, [onPosition] { onPosition(std::nullopt); });
+    QTimer::singleShot(std::max(0, timeoutMs) + 2000, context, [onPosition] { onPosition(std::nullopt); });
     m_positions->currentPosition(timeoutMs, onPosition);
 }
 

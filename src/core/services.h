@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class KeyValueStore;
@@ -117,6 +119,9 @@ private:
     KeyValueStore &m_store;
     QNetworkAccessManager &m_nam;
     ServiceConfig m_config;
+    /// Requests and pending answers belong to it: nothing is delivered once
+    /// the service is gone.
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
 
 /// @brief The zone catalogue, zone detection and the last detected zone.
@@ -141,6 +146,7 @@ private:
     QNetworkAccessManager &m_nam;
     const PrayerService &m_prayers;
     PositionProvider *m_positions;
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
 
 /// @brief The operating system's location service, behind a small interface.

@@ -124,6 +124,7 @@ void AppState::syncFromMaster(std::function<void()> done)
     QNetworkRequest request(QUrl(base + QStringLiteral("/api/config")));
     request.setRawHeader("X-Pin", m_settings.masterPin.toUtf8());
     QNetworkReply *reply = m_deps.nam->get(request);
+    reply->setParent(this); // aborted, not answered, if the state goes away first
     abortAfter(reply, m_deps.syncTimeoutMs);
     QPointer<AppState> self(this);
     connect(reply, &QNetworkReply::finished, this, [self, reply, base, generation, done] {
@@ -195,6 +196,7 @@ void AppState::syncStep(const QString &base, const QStringList &names, int index
     }
 
     QNetworkReply *reply = m_deps.nam->get(QNetworkRequest(QUrl(base + QStringLiteral("/media/") + name)));
+    reply->setParent(this);
     abortAfter(reply, m_deps.mediaTimeoutMs);
     auto failed = std::make_shared<bool>(false);
     auto written = std::make_shared<qint64>(0);
