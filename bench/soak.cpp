@@ -115,7 +115,11 @@ int main(int argc, char *argv[])
     MasjidViewModel board;
     board.setApp(&state);
 
-    const auto settle = [] { QCoreApplication::processEvents(); };
+    // Outside exec(), deleteLater() needs an explicit turn as well.
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     const auto refreshNow = [&] {
         bool done = false;
         state.refresh(false, [&](const QString &) { done = true; });
@@ -157,6 +161,8 @@ int main(int argc, char *argv[])
         }
         if (t.time().second() == 0 && t.time().minute() % 10 == 0)
             board.refresh(); // the board redraws from the state, as on screen
+        if (t.time() == QTime(12, 0) && start.daysTo(t) % 5 == 0)
+            std::printf("day %lld: VmRSS %ld KiB, open files %d\n", start.daysTo(t), statusField("VmRSS:"), openFiles());
         if (t == start.addDays(1)) {
             rssDay1 = statusField("VmRSS:");
             fdsDay1 = openFiles();
