@@ -16,7 +16,7 @@ build_pkgs=(
   libqt6svg6
 )
 run_pkgs=(
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav qt6-image-formats-plugins
 )
 test_pkgs=(
   chromium sqlite3 zbar-tools
