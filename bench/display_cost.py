@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""CPU time and memory of the running display per minute, on the home screen
-and on the mosque board, rendered offscreen at 1920x1080.
+"""CPU time and memory of the running display per minute, rendered offscreen
+at 1920x1080: the home screen without pictures, the home screen cycling a
+folder of 500 large (12-megapixel) pictures every 3 s, and the mosque board.
 
   bench/display_cost.py BUILD_DIR [--seconds 60]
 """
@@ -8,8 +9,12 @@ import argparse
 import http.client
 import json
 import os
+import sqlite3
+import struct
 import sys
+import tempfile
 import time
+import zlib
 
 from zentari_proc import Display
 
@@ -27,14 +32,50 @@ def measure(d, seconds):
     return (c1 - c0) / (t1 - t0) * 60, d.rss_kib() / 1024, d.rss_kib("VmHWM") / 1024
 
 
+def big_png(path, w=4000, h=3000):
+    """A 12-megapixel picture: a gradient, so it compresses small but decodes large."""
+    rows = bytearray()
+    for y in range(h):
+        rows.append(0)
+        v = y * 255 // h
+        rows.extend(bytes((v, 90, 160)) * w)
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) + \
+        chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def with_pictures(exe, count):
+    """A data folder whose settings show a folder of @count large pictures every 3 s."""
+    data = tempfile.mkdtemp(prefix="zentari-")
+    pics = os.path.join(data, "pictures")
+    os.makedirs(pics)
+    big_png(os.path.join(pics, "p0000.png"))
+    for i in range(1, count):
+        os.link(os.path.join(pics, "p0000.png"), os.path.join(pics, f"p{i:04d}.png"))
+    first = Display(exe, data=data)  # writes the default settings
+    first.proc.terminate()
+    first.proc.wait()
+    db = sqlite3.connect(os.path.join(data, "prefs.sqlite3"))
+    s = json.loads(db.execute("SELECT value FROM prefs WHERE key='app_settings_v1'").fetchone()[0])
+    s.update(folder=pics, interval=3)
+    db.execute("UPDATE prefs SET value=? WHERE key='app_settings_v1'", (json.dumps(s),))
+    db.commit()
+    db.close()
+    return data
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--seconds", type=float, default=60)
     args = ap.parse_args()
     exe = os.path.join(args.build, "src/app/zentari")
-    for mode in ("rumah", "masjid"):
-        d = Display(exe, extra=("--size", "1920x1080"))
+    for mode in ("rumah", "rumah+500", "masjid"):
+        data = with_pictures(exe, 500) if mode == "rumah+500" else None
+        d = Display(exe, extra=("--size", "1920x1080"), data=data)
         try:
             if mode == "masjid":
                 c = http.client.HTTPConnection("127.0.0.1", d.port, timeout=10)
@@ -46,7 +87,7 @@ def main():
                 c.getresponse().read()
             time.sleep(5)
             cpu, rss, hwm = measure(d, args.seconds)
-            print(f"{mode:6} 1920x1080: {cpu:.1f} CPU-seconds per minute, RSS {rss:.1f} MiB (peak {hwm:.1f} MiB)")
+            print(f"{mode:9} 1920x1080: {cpu:.1f} CPU-seconds per minute, RSS {rss:.1f} MiB (peak {hwm:.1f} MiB)")
         finally:
             d.close()
 

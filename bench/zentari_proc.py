@@ -20,8 +20,8 @@ def free_port():
 class Display:
     """The program with a fresh data folder, offline, its tick lateness logged."""
 
-    def __init__(self, exe, extra=()):
-        self.data = tempfile.mkdtemp(prefix="zentari-")
+    def __init__(self, exe, extra=(), data=None):
+        self.data = data or tempfile.mkdtemp(prefix="zentari-")
         self.port = free_port()
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software",
                    QT_LOGGING_RULES="zentari.tick.debug=true", HOME=self.data,
