@@ -121,6 +121,7 @@ int main(int argc, char *argv[])
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     const auto refreshNow = [&] {
+        data.clearRequests(); // the stand-in's log of requests is not the display's memory
         bool done = false;
         state.refresh(false, [&](const QString &) { done = true; });
         QTest::qWaitFor([&] { return done; }, 10000);
