@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
-"""CPU time and memory of the running display per minute, rendered offscreen
-at 1920x1080: the home screen without pictures, the home screen cycling a
-folder of 500 large (12-megapixel) pictures every 3 s, and the mosque board.
+"""Start-up time, then CPU time and memory of the running display per minute,
+rendered offscreen at 1920x1080: the home screen without pictures, the home
+screen cycling a folder of 500 large (12-megapixel) pictures every 3 s, and the
+mosque board.
+
+Start-up is timed from the program's launch to its first frame, and to the
+first frame showing the day's times (fetched from a local stand-in of the data
+service), over several starts with a fresh data folder each: the worst case,
+as the zone and the month must be fetched first.
 
   bench/display_cost.py BUILD_DIR [--seconds 60]
 """
 import argparse
 import http.client
+import subprocess
 import json
 import os
 import sqlite3
@@ -16,7 +23,9 @@ import tempfile
 import time
 import zlib
 
-from zentari_proc import Display
+from zentari_proc import Display, free_port
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
 def cpu_seconds(pid):
@@ -67,12 +76,46 @@ def with_pictures(exe, count):
     return data
 
 
+def startup(exe, runs):
+    port = free_port()
+    service = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "fake_data_service.py"), str(port)])
+    url = f"http://127.0.0.1:{port}"
+    frames, shown = [], []
+    try:
+        time.sleep(0.5)
+        for _ in range(runs):
+            d = Display(exe, extra=("--size", "1920x1080", "--data-service", url, "--ipgeo-url", url + "/ipgeo",
+                                    "--clock", "2024-01-15T13:00:00"))
+            try:
+                first, times = d.wait_startup("first frame"), d.wait_startup("times shown")
+                if first and times:
+                    frames.append(first)
+                    shown.append(times)
+            finally:
+                d.close()
+    finally:
+        service.terminate()
+        service.wait()
+    if len(frames) < runs:
+        print(f"start-up: only {len(frames)} of {runs} starts reported their first frames")
+        return
+    def line(what, values):
+        wall = sorted(v[0] * 1000 for v in values)
+        own = sorted(v[1] for v in values)
+        print(f"start to {what} (1920x1080, {runs} starts): median {wall[len(wall) // 2]:.0f} ms, worst {wall[-1]:.0f} ms"
+              f" from launch; median {own[len(own) // 2]} ms from main()")
+    line("first frame", frames)
+    line("the day's times on screen", shown)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--starts", type=int, default=7)
     args = ap.parse_args()
     exe = os.path.join(args.build, "src/app/zentari")
+    startup(exe, args.starts)
     for mode in ("rumah", "rumah+500", "masjid"):
         data = with_pictures(exe, 500) if mode == "rumah+500" else None
         d = Display(exe, extra=("--size", "1920x1080"), data=data)

@@ -22,10 +22,12 @@ class Display:
 
     def __init__(self, exe, extra=(), data=None):
         self.data = data or tempfile.mkdtemp(prefix="zentari-")
+        self.startup = {}  # "first frame" / "times shown": (seconds after spawn, ms the program counted)
         self.port = free_port()
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software",
                    QT_LOGGING_RULES="zentari.tick.debug=true", HOME=self.data,
                    XDG_CONFIG_HOME=os.path.join(self.data, "config"))
+        self.started = time.monotonic()
         self.proc = subprocess.Popen([exe, "--windowed", "--size", "1280x720", "--data-dir", self.data,
                                       "--admin-port", str(self.port), "--data-service", "http://127.0.0.1:9",
                                       "--ipgeo-url", "http://127.0.0.1:9/", *extra],
@@ -45,11 +47,27 @@ class Display:
 
     def _read(self):
         pat = re.compile(rb"tick (\d+)")
+        frame = re.compile(rb"first frame (after the first refresh )?(\d+) ms after start")
         for line in self.proc.stderr:
             m = pat.search(line)
             if m:
                 with self._lock:
                     self._ticks.append(int(m.group(1)))
+                continue
+            m = frame.search(line)
+            if m:
+                with self._lock:
+                    key = "times shown" if m.group(1) else "first frame"
+                    self.startup[key] = (time.monotonic() - self.started, int(m.group(2)))
+
+    def wait_startup(self, key, timeout=60):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            with self._lock:
+                if key in self.startup:
+                    return self.startup[key]
+            time.sleep(0.01)
+        return None
 
     def tick_mark(self):
         with self._lock:

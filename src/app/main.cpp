@@ -17,6 +17,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -30,6 +31,8 @@
 extern void qml_register_types_Zentari();
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "zentari.startup")
 
 struct Options
 {
@@ -170,6 +173,8 @@ int printTimes(AppState &state)
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -290,6 +295,24 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zentari/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 3;
+
+    // One line in the journal for how long the screen stayed dark at start,
+    // and how long until the day's times were on it.
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        auto reported = std::make_shared<int>(0); // 1: first frame, 2: also the times
+        auto timesArrived = std::make_shared<bool>(false);
+        QObject::connect(&state, &AppState::refreshed, window, [timesArrived] { *timesArrived = true; });
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceMain, reported, timesArrived] {
+            if (*reported == 0) {
+                *reported = 1;
+                qCInfo(lcStartup, "first frame %lld ms after start", sinceMain.elapsed());
+            }
+            if (*reported == 1 && *timesArrived) {
+                *reported = 2;
+                qCInfo(lcStartup, "first frame after the first refresh %lld ms after start", sinceMain.elapsed());
+            }
+        });
+    }
 
     if (checkRun) {
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

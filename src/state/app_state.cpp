@@ -311,6 +311,7 @@ void AppState::playAzan()
     }
     m_deps.player->stop();
     m_deps.player->play(*file, [](const QString &error) { qCWarning(lcState).noquote() << "Audio: " + error; });
+    qCInfo(lcState).noquote() << "Sound: azan" << *name << "at" << m_now.toString(Qt::ISODate);
     emit soundStarted(QStringLiteral("azan"));
 }
 
@@ -318,6 +319,7 @@ void AppState::playBeep()
 {
     m_deps.player->stop();
     m_deps.player->play(m_deps.beepFile, [](const QString &error) { qCWarning(lcState).noquote() << "Beep: " + error; });
+    qCInfo(lcState).noquote() << "Sound: beep at" << m_now.toString(Qt::ISODate);
     emit soundStarted(QStringLiteral("beep"));
 }
 
