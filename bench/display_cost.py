@@ -13,7 +13,6 @@ as the zone and the month must be fetched first.
 """
 import argparse
 import http.client
-import subprocess
 import json
 import os
 import sqlite3
@@ -23,9 +22,10 @@ import tempfile
 import time
 import zlib
 
-from zentari_proc import Display, free_port
+from zentari_proc import ROOT, Display
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import fake_data_service  # noqa: E402
 
 
 def cpu_seconds(pid):
@@ -77,12 +77,10 @@ def with_pictures(exe, count):
 
 
 def startup(exe, runs):
-    port = free_port()
-    service = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "fake_data_service.py"), str(port)])
-    url = f"http://127.0.0.1:{port}"
+    service = fake_data_service.start()
+    url = service.url
     frames, shown = [], []
     try:
-        time.sleep(0.5)
         for _ in range(runs):
             d = Display(exe, extra=("--size", "1920x1080", "--data-service", url, "--ipgeo-url", url + "/ipgeo",
                                     "--clock", "2024-01-15T13:00:00"))
@@ -94,8 +92,7 @@ def startup(exe, runs):
             finally:
                 d.close()
     finally:
-        service.terminate()
-        service.wait()
+        service.shutdown()
     if len(frames) < runs:
         print(f"start-up: only {len(frames)} of {runs} starts reported their first frames")
         return

@@ -1,4 +1,5 @@
 """Runs the real program headless for the scripts in this folder."""
+import http.client
 import json
 import os
 import re
@@ -9,6 +10,9 @@ import subprocess
 import tempfile
 import threading
 import time
+
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
 def free_port():
@@ -78,11 +82,7 @@ class Display:
             return list(self._ticks[mark:])
 
     def rss_kib(self, field="VmRSS"):
-        with open(f"/proc/{self.proc.pid}/status") as f:
-            for line in f:
-                if line.startswith(field + ":"):
-                    return int(line.split()[1])
-        return -1
+        return status_kib(self.proc.pid, field)
 
     def alive(self):
         return self.proc.poll() is None
@@ -94,6 +94,26 @@ class Display:
         except subprocess.TimeoutExpired:
             self.proc.kill()
         shutil.rmtree(self.data, ignore_errors=True)
+
+
+def status_kib(pid, field):
+    """A /proc/PID/status figure in KiB (VmRSS, VmHWM, ...)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return -1
+
+
+def api(port, pin, method, path, body=None, headers=None):
+    """One admin API request on a connection of its own: (status, body)."""
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        c.request(method, path, body=body, headers={"X-Pin": pin, **(headers or {})})
+        r = c.getresponse()
+        return r.status, r.read()
+    finally:
+        c.close()
 
 
 def tick_summary(values):

@@ -5,11 +5,15 @@ months kept in tests/data/jakim: for demos, screenshots and install checks.
   scripts/fake_data_service.py [port=8800]
 Then: zentari --data-service http://127.0.0.1:8800 ...
 Answers /v2/solat/<ZONE>?year=Y&month=M, /zones and /zones/<lat>/<lon> (always WLY01).
+
+Scripts and tests import it and call start() to serve from a thread of their
+own on a free loopback port; a subclass of DataService may fail on purpose.
 """
 import http.server
 import json
 import os
 import sys
+import threading
 import urllib.parse
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "jakim")
@@ -25,6 +29,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_GET(self):
+        if self.server.fails(self.path):
+            return self._send(503, {"error": "unavailable"})
         url = urllib.parse.urlsplit(self.path)
         parts = [urllib.parse.unquote(p) for p in url.path.split("/") if p]
         q = urllib.parse.parse_qs(url.query)
@@ -48,6 +54,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class DataService(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, port=0):
+        super().__init__(("127.0.0.1", port), Handler)
+        self.url = f"http://127.0.0.1:{self.server_address[1]}"
+
+    def fails(self, path):
+        """Whether to answer this request with 503 instead."""
+        return False
+
+
+def start(service=None):
+    """Serves @service (by default a new DataService on a free port) from a
+    background thread and returns it; shutdown() stops it."""
+    service = service or DataService()
+    threading.Thread(target=service.serve_forever, daemon=True).start()
+    return service
+
+
 if __name__ == "__main__":
-    port = int(sys.argv[1]) if len(sys.argv) > 1 else 8800
-    http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
+    DataService(int(sys.argv[1]) if len(sys.argv) > 1 else 8800).serve_forever()

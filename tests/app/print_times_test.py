@@ -3,31 +3,18 @@
 against a local stand-in of the data service prints the published minutes,
 and fails (non-zero, with the status message) when no times can be had."""
 import os
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 exe, root = sys.argv[1], sys.argv[2]
+sys.path.insert(0, os.path.join(root, "scripts"))
+import fake_data_service  # noqa: E402
 
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-port = free_port()
-server = subprocess.Popen([sys.executable, os.path.join(root, "scripts", "fake_data_service.py"), str(port)])
+server = fake_data_service.start()
+url = server.url
 failures = 0
 try:
-    for _ in range(100):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            break
-        except OSError:
-            time.sleep(0.05)
     expected = {}
     with open(os.path.join(root, "tests", "data", "jakim", "expected.tsv")) as f:
         for line in f:
@@ -41,7 +28,7 @@ try:
     for clock, key, hijri in cases:
         with tempfile.TemporaryDirectory() as data:
             r = subprocess.run([exe, "--print-times", "--data-dir", data, "--clock", clock,
-                                "--data-service", f"http://127.0.0.1:{port}", "--ipgeo-url", f"http://127.0.0.1:{port}/ipgeo"],
+                                "--data-service", url, "--ipgeo-url", url + "/ipgeo"],
                                capture_output=True, text=True, env=env, timeout=60)
         want = ["Zon: WLY01 (Kuala Lumpur, W.P.)"] + ([f"Hijri: {hijri}"] if hijri else []) + \
                [f"{n} {t}" for n, t in zip(names, expected[key])]
@@ -60,5 +47,5 @@ try:
     else:
         print("ok offline")
 finally:
-    server.terminate()
+    server.shutdown()
 sys.exit(1 if failures else 0)

@@ -28,13 +28,6 @@ bool refreshAndWait(AppState &state, bool force, QString *error = nullptr)
     return QTest::qWaitFor([&] { return finished; }, 10000);
 }
 
-bool loadAndWait(AppState &state)
-{
-    bool finished = false;
-    state.loadTimes([&] { finished = true; });
-    return QTest::qWaitFor([&] { return finished; }, 10000);
-}
-
 /// A local wall-clock instant (the state works in the process's zone).
 QDateTime local(int y, int mo, int d, int h, int mi, int s = 0)
 {

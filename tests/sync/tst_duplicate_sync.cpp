@@ -11,36 +11,26 @@
 
 namespace {
 
-int freePort()
+/// One display: its own store, data folder, clock, player and admin server;
+/// its data service does not answer.
+struct Display : StateRig
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-/// One display: its own store, data folder, clock, player and server.
-struct Display
-{
-    explicit Display(AppSettings settings, MasjidConfig config = {})
-        : clock(QDateTime(QDate(2024, 3, 7), QTime(10, 0)))
-        , player(clock)
+    explicit Display(const AppSettings &settings, const MasjidConfig &config = MasjidConfig())
+        : StateRig(QDateTime(QDate(2024, 3, 7), QTime(10, 0)))
+        , sqlite(SqliteStore::open(dir.path()))
     {
-        store = SqliteStore::open(dir.path());
-        AppState::Deps d;
-        d.store = store.get();
-        d.clock = &clock;
-        d.nam = &nam;
-        d.player = &player;
+        AppState::Deps d = deps();
+        d.store = sqlite.get();
         d.services.dataBaseUrl = QStringLiteral("http://127.0.0.1:9");
         d.services.ipGeoUrl = QStringLiteral("http://127.0.0.1:9/");
-        d.interfaces = [] { return QList<NetInterface>{}; };
-        d.dataDir = dir.path();
-        d.adminPort = freePort();
-        d.syncTimeoutMs = 3000;
-        d.mediaTimeoutMs = 3000;
+        d.startServer = true;
+        d.adminPort = freeLoopbackPort();
         state = std::make_unique<AppState>(settings, config, d);
         state->init();
     }
+
+    // The state writes to the store to its end; it goes before the store does.
+    ~Display() { state.reset(); }
 
     bool sync()
     {
@@ -56,12 +46,7 @@ struct Display
         f.write(bytes);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<SqliteStore> store;
-    ManualClock clock;
-    QNetworkAccessManager nam;
-    RecordingPlayer player;
-    std::unique_ptr<AppState> state;
+    std::unique_ptr<SqliteStore> sqlite;
 };
 
 AppSettings mainSettings()
@@ -123,7 +108,7 @@ void TestDuplicateSync::contentMediaAndModeFollow()
     QCOMPARE(f.readAll(), QByteArray(300000, 'p'));
     QVERIFY(dup.state->media(QStringLiteral("1700000000001.jpg")));
     // Stored, so a restart shows the same content.
-    QCOMPARE(MasjidConfig::load(*dup.store).name(), QStringLiteral("Masjid Al-Hidayah"));
+    QCOMPARE(MasjidConfig::load(*dup.sqlite).name(), QStringLiteral("Masjid Al-Hidayah"));
     // No temporary file is left behind.
     QCOMPARE(QDir(dup.state->mediaPath()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
@@ -147,7 +132,7 @@ void TestDuplicateSync::wrongPin()
     Display dup(duplicateOf(main, QStringLiteral("000000")));
     QTRY_COMPARE_WITH_TIMEOUT(dup.state->syncStatus(), QStringLiteral("PIN TV utama salah"), 10000);
     QCOMPARE(dup.state->config().version(), 1);
-    QVERIFY(!dup.store->read(QString::fromLatin1(MasjidConfig::kStoreKey)));
+    QVERIFY(!dup.sqlite->read(QString::fromLatin1(MasjidConfig::kStoreKey)));
     // Still refused at the next minute, even once the main display throttles.
     for (int i = 0; i < 7; ++i) {
         QVERIFY(dup.sync());
@@ -159,7 +144,7 @@ void TestDuplicateSync::mainSwitchedOff()
 {
     AppSettings s = mainSettings();
     s.role = QStringLiteral("pendua");
-    s.masterHost = QStringLiteral("127.0.0.1:%1").arg(freePort()); // nothing listens there
+    s.masterHost = QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort()); // nothing listens there
     s.masterPin = QStringLiteral("246810");
     Display dup(s);
     QTRY_COMPARE_WITH_TIMEOUT(dup.state->syncStatus(), QStringLiteral("Tidak dapat hubungi TV utama"), 10000);

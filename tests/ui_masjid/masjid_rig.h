@@ -1,63 +1,26 @@
 #pragma once
 
-#include "app_state.h"
-#include "clock.h"
-#include "fake_http_server.h"
-#include "fixtures.h"
-#include "kv_store.h"
-#include "sound_player.h"
+#include "state_rig.h"
 
 #include <QDir>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <memory>
-
-/// Remembers what it was asked to play; the board tests never make a sound.
-class RecordingPlayer final : public SoundPlayer
-{
-public:
-    void stop() override {}
-    void play(const QString &file, std::function<void(const QString &)>) override { played << file; }
-    QStringList played;
-};
 
 /// @brief A real AppState in masjid mode on a manual clock, with its media
 /// folder in a temporary directory and a loopback stand-in of the data
 /// service that knows Kuala Lumpur (WLY01) in March 2024.
-struct MasjidRig
+struct MasjidRig : StateRig
 {
     explicit MasjidRig(const QDateTime &start, const ordered_json &config = ordered_json::object(),
                        bool use12h = false, bool withTimes = true)
-        : clock(start)
+        : StateRig(start)
     {
-        server.route(QStringLiteral("/zones"), jsonReply(Fixtures::zonesJson()));
-        if (withTimes) {
-            server.route(QStringLiteral("/v2/solat/WLY01?year=2024&month=3"),
-                         jsonReply(Fixtures::jakimMonth(QStringLiteral("WLY01"), 2024, 3)));
-        }
-        const bool listening = server.start();
-        Q_ASSERT(listening);
-
-        AppSettings settings;
+        serveZones();
+        if (withTimes)
+            serveMonth(QStringLiteral("WLY01"), 2024, 3);
+        AppSettings settings = manualZone(QStringLiteral("WLY01"));
         settings.mode = QStringLiteral("masjid");
-        settings.autoLocation = false;
-        settings.manualZone = QStringLiteral("WLY01");
         settings.use12h = use12h;
-
-        AppState::Deps deps;
-        deps.store = &store;
-        deps.clock = &clock;
-        deps.nam = &nam;
-        deps.player = &player;
-        deps.services.dataBaseUrl = server.baseUrl();
-        deps.services.ipGeoUrl = server.baseUrl() + QStringLiteral("/ipgeo");
-        deps.dataDir = dataDir.path();
-        deps.startServer = false;
-        deps.interfaces = [] { return QList<NetInterface>(); };
-        state = std::make_unique<AppState>(std::move(settings), MasjidConfig(config), deps);
+        state = make(settings, MasjidConfig(config));
     }
 
     /// Runs start-up and waits until the zone is set and the times are
@@ -73,13 +36,6 @@ struct MasjidRig
         return ok;
     }
 
-    /// Moves the clock and runs one tick, as the one-second timer would.
-    void tickAt(const QDateTime &t)
-    {
-        clock.set(t);
-        state->tick();
-    }
-
     /// Today's azan instant of prayer @p index.
     [[nodiscard]] QDateTime azan(int index) const { return state->today()->times[std::size_t(index)]; }
 
@@ -88,12 +44,4 @@ struct MasjidRig
     {
         return !state->mediaPath().isEmpty() && image.save(QDir(state->mediaPath()).filePath(name));
     }
-
-    QTemporaryDir dataDir;
-    MemoryStore store;
-    ManualClock clock;
-    QNetworkAccessManager nam;
-    RecordingPlayer player;
-    FakeHttpServer server;
-    std::unique_ptr<AppState> state;
 };
