@@ -43,6 +43,18 @@ const QByteArray kCorsOrigin = "*";
 const QByteArray kCorsHeaders = "X-Pin, X-Filename, Content-Type";
 const QByteArray kCorsMethods = "GET, POST, OPTIONS";
 
+/// Rows for a body limit: exactly at it and one byte over, plain and chunked.
+void bodyLimitRows(qint64 limit)
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<int>("status");
+    QTest::newRow("exactly the limit") << limit << false << 200;
+    QTest::newRow("exactly the limit, chunked") << limit << true << 200;
+    QTest::newRow("one byte over") << limit + 1 << false << 500;
+    QTest::newRow("one byte over, chunked") << limit + 1 << true << 500;
+}
+
 struct Reply
 {
     bool ok = false;     ///< a whole answer was read
@@ -947,17 +959,7 @@ private slots:
         QCOMPARE(mediaFiles().size(), 3);
     }
 
-    void uploadLimit_data()
-    {
-        QTest::addColumn<qint64>("size");
-        QTest::addColumn<bool>("chunked");
-        QTest::addColumn<int>("status");
-        const qint64 limit = qint64(AdminServer::kMediaBodyLimit);
-        QTest::newRow("exactly the limit") << limit << false << 200;
-        QTest::newRow("exactly the limit, chunked") << limit << true << 200;
-        QTest::newRow("one byte over") << limit + 1 << false << 500;
-        QTest::newRow("one byte over, chunked") << limit + 1 << true << 500;
-    }
+    void uploadLimit_data() { bodyLimitRows(qint64(AdminServer::kMediaBodyLimit)); }
 
     void uploadLimit()
     {
@@ -1181,17 +1183,7 @@ private slots:
         QCOMPARE(errorOf(r), QStringLiteral("Simpanan tetapan gagal (ujian)"));
     }
 
-    void configLimit_data()
-    {
-        QTest::addColumn<qint64>("size");
-        QTest::addColumn<bool>("chunked");
-        QTest::addColumn<int>("status");
-        const qint64 limit = qint64(AdminServer::kConfigBodyLimit);
-        QTest::newRow("exactly the limit") << limit << false << 200;
-        QTest::newRow("exactly the limit, chunked") << limit << true << 200;
-        QTest::newRow("one byte over") << limit + 1 << false << 500;
-        QTest::newRow("one byte over, chunked") << limit + 1 << true << 500;
-    }
+    void configLimit_data() { bodyLimitRows(qint64(AdminServer::kConfigBodyLimit)); }
 
     void configLimit()
     {

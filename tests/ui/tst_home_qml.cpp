@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "fonts.h"
+#include "qml_warnings.h"
 #include "ui_common.h"
 #include "ui_context.h"
 #include "window_options.h"
@@ -17,23 +18,6 @@
 extern void qml_register_types_Zentari();
 
 namespace {
-
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-/// Collects every warning that comes from QML (binding errors, missing
-/// types, loops); a clean screen has none.
-void recordQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg) {
-        const QString category = QString::fromLatin1(context.category ? context.category : "");
-        if (message.contains(QLatin1String("qml"), Qt::CaseInsensitive)
-            || category.contains(QLatin1String("qml"), Qt::CaseInsensitive))
-            g_qmlWarnings << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 const QUrl kMain(QStringLiteral("qrc:/qt/qml/Zentari/qml/Main.qml"));
 
@@ -88,12 +72,12 @@ void TestHomeQml::initTestCase()
 {
     QVERIFY(loadFonts(QStringLiteral(ZENTARI_FONTS_DIR)));
     qml_register_types_Zentari();
-    g_previousHandler = qInstallMessageHandler(recordQmlWarnings);
+    QmlWarnings::install(QmlWarnings::Scope::qml);
 }
 
 void TestHomeQml::init()
 {
-    g_qmlWarnings.clear();
+    QmlWarnings::clear();
 }
 
 void TestHomeQml::cleanup()
@@ -102,7 +86,7 @@ void TestHomeQml::cleanup()
     m_window = nullptr;
     UiContext::setApp(nullptr);
     m_fixture.reset();
-    QVERIFY2(g_qmlWarnings.isEmpty(), qPrintable(g_qmlWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(QmlWarnings::collected().isEmpty(), qPrintable(QmlWarnings::text()));
 }
 
 QQuickWindow *TestHomeQml::load(const QSize &size, const QDateTime &now, AppSettings settings)

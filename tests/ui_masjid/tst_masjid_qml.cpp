@@ -1,6 +1,7 @@
 #include "fonts.h"
 #include "masjid_rig.h"
 #include "masjid_view_model.h"
+#include "qml_warnings.h"
 #include "ui_common.h"
 #include "ui_context.h"
 
@@ -17,24 +18,6 @@
 extern void qml_register_types_Zentari();
 
 namespace {
-
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-/// Collects every warning that comes from QML (binding errors, missing
-/// types, unreadable pictures); a clean board has none.
-void recordQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg) {
-        const QString category = QString::fromLatin1(context.category ? context.category : "");
-        if (message.contains(QLatin1String("qml"), Qt::CaseInsensitive)
-            || category.contains(QLatin1String("qml"), Qt::CaseInsensitive)
-            || category.contains(QLatin1String("quick"), Qt::CaseInsensitive))
-            g_qmlWarnings << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 const QUrl kMasjidView(QStringLiteral("qrc:/qt/qml/Zentari/qml/masjid/MasjidView.qml"));
 
@@ -178,12 +161,12 @@ void TestMasjidQml::initTestCase()
 {
     QVERIFY(loadFonts(QStringLiteral(ZENTARI_FONTS_DIR)));
     qml_register_types_Zentari();
-    g_previousHandler = qInstallMessageHandler(recordQmlWarnings);
+    QmlWarnings::install(QmlWarnings::Scope::qmlOrQuick);
 }
 
 void TestMasjidQml::init()
 {
-    g_qmlWarnings.clear();
+    QmlWarnings::clear();
 }
 
 void TestMasjidQml::cleanup()
@@ -194,7 +177,7 @@ void TestMasjidQml::cleanup()
     m_engine.reset();
     UiContext::setApp(nullptr);
     m_rig.reset();
-    QVERIFY2(g_qmlWarnings.isEmpty(), qPrintable(g_qmlWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(QmlWarnings::collected().isEmpty(), qPrintable(QmlWarnings::text()));
 }
 
 bool TestMasjidQml::startRig(const ordered_json &config, bool use12h, bool withTimes)

@@ -3,6 +3,7 @@
 // a PNG of each render for a look by eye.
 
 #include "fonts.h"
+#include "qml_warnings.h"
 #include "qr_code.h"
 #include "settings_rig.h"
 
@@ -19,19 +20,6 @@
 extern void qml_register_types_Zentari();
 
 namespace {
-
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-/// Every warning while the page lives counts against it (binding errors,
-/// missing types, loops, layout trouble).
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_warnings << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 // The page as the home screen hosts it: full size in a dark Material window.
 const char kHost[] = R"(
@@ -92,13 +80,13 @@ void TestSettingsScreen::initTestCase()
     QVERIFY(loadFonts(QStringLiteral(ZENTARI_FONTS_DIR)));
     qml_register_types_Zentari();
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    g_previousHandler = qInstallMessageHandler(recordWarnings);
+    QmlWarnings::install(QmlWarnings::Scope::all);
     QVERIFY(QDir().mkpath(QStringLiteral(SETTINGS_RENDER_DIR)));
 }
 
 void TestSettingsScreen::init()
 {
-    g_warnings.clear();
+    QmlWarnings::clear();
 }
 
 void TestSettingsScreen::cleanup()
@@ -106,7 +94,7 @@ void TestSettingsScreen::cleanup()
     m_window.reset();
     m_engine.reset();
     m_rig.reset();
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(QmlWarnings::collected().isEmpty(), qPrintable(QmlWarnings::text()));
 }
 
 void TestSettingsScreen::load(const QSize &size, const AppSettings &settings, const QList<NetInterface> &interfaces)
