@@ -18,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -100,8 +101,12 @@ int parseOptions(const QStringList &args, Options &o)
         std::fprintf(stderr, "%s\n", qPrintable(p.errorText()));
         return 2;
     }
-    if (p.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(p.helpText()), stdout);
+    if (p.isSet(QStringLiteral("help")) || p.isSet(QStringLiteral("help-all"))) {
+        // Parsed before the application object exists, so the parser cannot
+        // name the program itself.
+        QString help = p.helpText();
+        help.replace(QStringLiteral("<executable_name>"), QFileInfo(args.value(0, QStringLiteral("zentari"))).fileName());
+        std::fputs(qPrintable(help), stdout);
         return 0;
     }
     if (p.isSet(QStringLiteral("version"))) {

@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 exe, root = sys.argv[1], sys.argv[2]
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(root, "scripts"))
 import fake_data_service  # noqa: E402
 
