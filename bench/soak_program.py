@@ -18,6 +18,7 @@ import http.client
 import json
 import os
 import re
+import shutil
 import sqlite3
 import subprocess
 import sys
@@ -175,6 +176,8 @@ def main():
     wall = time.monotonic() - launched
     proc.terminate()
     proc.wait()
+    service.shutdown()
+    shutil.rmtree(data, ignore_errors=True)
 
     expected = expected_sounds(config, args.days)
     with journal_lock:
