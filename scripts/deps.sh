@@ -14,6 +14,7 @@ build_pkgs=(
   qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtquick-shapes
   qml6-module-qtmultimedia qml6-module-qtpositioning qml6-module-qt5compat-graphicaleffects
   libqt6svg6
+  dpkg-dev file   # cpack: the .deb and its library dependencies
 )
 run_pkgs=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav qt6-image-formats-plugins
