@@ -120,11 +120,14 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
+    int stalledRefreshes = 0;
+    int slowReloads = 0;
     const auto refreshNow = [&] {
         data.clearRequests(); // the stand-in's log of requests is not the display's memory
         bool done = false;
         state.refresh(false, [&](const QString &) { done = true; });
-        QTest::qWaitFor([&] { return done; }, 10000);
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            ++stalledRefreshes;
     };
     refreshNow();
 
@@ -141,7 +144,8 @@ int main(int argc, char *argv[])
         state.tick();
         if (t.time() == QTime(0, 0)) {
             // The day's reload runs on the event loop; let it finish.
-            QTest::qWaitFor([&] { return state.today() && state.today()->times[1].date() == t.date(); }, 2000);
+            if (!QTest::qWaitFor([&] { return state.today() && state.today()->times[1].date() == t.date(); }, 2000))
+                ++slowReloads;
         }
         if (t.toSecsSinceEpoch() % 1800 == 0)
             refreshNow();
@@ -175,6 +179,8 @@ int main(int argc, char *argv[])
     std::printf("soak: %d days, %lld clock seconds in %.1f s wall\n", days, start.secsTo(end), wall.elapsed() / 1000.0);
     std::printf("data service: %d answers served, %d failed on purpose; days without times at noon: %d\n", served,
                 failed, missingDays);
+    std::printf("refreshes unfinished after 10 s: %d; midnight reloads not done within 2 s: %d\n", stalledRefreshes,
+                slowReloads);
     std::printf("sounds: %lld played, %lld expected, exactly once at their instants: %s\n", qlonglong(player.plays.size()),
                 qlonglong(expected.size()), soundsExact ? "yes" : "NO");
     if (!soundsExact) {
