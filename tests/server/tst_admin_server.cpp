@@ -1210,47 +1210,36 @@ private slots:
 
     // --- Slow and stuck clients ---
 
-    void slowHeaderEvicted()
+    void slowClientEvicted_data()
     {
-        AdminServer::Limits limits;
-        limits.headerTimeout = 300ms;
-        startServer(limits);
-        const quint16 port = m_port;
-        const qint64 elapsed = offThread([port]() -> qint64 {
-            Conn c;
-            if (!c.open(port))
-                return -1;
-            QElapsedTimer t;
-            t.start();
-            c.send("GET /api/status HTTP/1.1\r\n");
-            for (int i = 0; i < 50; ++i) { // one byte every 100 ms
-                if (!c.send("X"))
-                    return t.elapsed();
-                if (c.waitClosed(100))
-                    return t.elapsed();
-            }
-            return -2;
-        });
-        QVERIFY2(elapsed >= 250 && elapsed < 3000, qPrintable(QString::number(elapsed)));
-        // Still serving others.
-        QCOMPARE(call(request("GET", "/api/status")).status, 200);
+        QTest::addColumn<bool>("inBody"); // which time-out applies: the header's or the body chunk's
+        QTest::addColumn<QByteArray>("opening");
+        QTest::addColumn<QByteArray>("drip"); // sent every 100 ms
+        QTest::newRow("header line, a byte at a time") << false << QByteArray("GET /api/status HTTP/1.1\r\n")
+                                                       << QByteArray("X");
+        QTest::newRow("upload body, ten bytes at a time")
+            << true << request("POST", "/api/media", {pinHeader(), "X-Filename: a.png", "Content-Length: 100000"})
+            << QByteArray("0123456789");
     }
 
-    void slowBodyEvicted()
+    void slowClientEvicted()
     {
+        QFETCH(bool, inBody);
+        QFETCH(QByteArray, opening);
+        QFETCH(QByteArray, drip);
         AdminServer::Limits limits;
-        limits.bodyChunkTimeout = 300ms;
+        (inBody ? limits.bodyChunkTimeout : limits.headerTimeout) = 300ms;
         startServer(limits);
         const quint16 port = m_port;
-        const qint64 elapsed = offThread([port]() -> qint64 {
+        const qint64 elapsed = offThread([port, opening, drip]() -> qint64 {
             Conn c;
             if (!c.open(port))
                 return -1;
-            c.send(request("POST", "/api/media", {pinHeader(), "X-Filename: a.png", "Content-Length: 100000"}));
             QElapsedTimer t;
             t.start();
+            c.send(opening);
             for (int i = 0; i < 50; ++i) {
-                if (!c.send("0123456789"))
+                if (!c.send(drip))
                     return t.elapsed();
                 if (c.waitClosed(100))
                     return t.elapsed();
@@ -1259,6 +1248,8 @@ private slots:
         });
         QVERIFY2(elapsed >= 250 && elapsed < 3000, qPrintable(QString::number(elapsed)));
         QTRY_COMPARE(mediaFiles(), QStringList());
+        // Still serving others.
+        QCOMPARE(call(request("GET", "/api/status")).status, 200);
     }
 
     void connectionCap()
