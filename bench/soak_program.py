@@ -112,12 +112,16 @@ def main():
     pin = settings["pin"]
     with open(os.path.join(ROOT, "assets", "beep.wav"), "rb") as f:
         status, answer = api(port, pin, "POST", "/api/media", f.read(), {"X-Filename": "azan.wav"})
+    if status != 200:
+        raise SystemExit(f"set-up: the azan upload got {status}")
     azan_name = json.loads(answer)["name"]
     status, answer = api(port, pin, "GET", "/api/config")
     config = json.loads(answer)["config"]
     config["azanAudio"] = azan_name
     config["rest"] = {"enabled": True, "start": "23:30", "end": "04:30"}
     status, _ = api(port, pin, "POST", "/api/config", json.dumps({"config": config, "mode": "masjid"}))
+    if status != 200:
+        raise SystemExit(f"set-up: saving the document got {status}")
     setup.terminate()
     setup.wait()
     db = sqlite3.connect(os.path.join(data, "prefs.sqlite3"))

@@ -304,17 +304,26 @@ int main(int argc, char *argv[])
     // One line in the journal for how long the screen stayed dark at start,
     // and how long until the day's times were on it.
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
-        auto reported = std::make_shared<int>(0); // 1: first frame, 2: also the times
-        auto timesArrived = std::make_shared<bool>(false);
-        QObject::connect(&state, &AppState::refreshed, window, [timesArrived] { *timesArrived = true; });
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceMain, reported, timesArrived] {
-            if (*reported == 0) {
-                *reported = 1;
+        struct Progress
+        {
+            bool framed = false;
+            bool refreshed = false;
+            QMetaObject::Connection onRefresh;
+            QMetaObject::Connection onFrame;
+        };
+        auto p = std::make_shared<Progress>();
+        p->onRefresh = QObject::connect(&state, &AppState::refreshed, window, [p] {
+            p->refreshed = true;
+            QObject::disconnect(p->onRefresh);
+        });
+        p->onFrame = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceMain, p] {
+            if (!p->framed) {
+                p->framed = true;
                 qCInfo(lcStartup, "first frame %lld ms after start", sinceMain.elapsed());
             }
-            if (*reported == 1 && *timesArrived) {
-                *reported = 2;
+            if (p->refreshed) {
                 qCInfo(lcStartup, "first frame after the first refresh %lld ms after start", sinceMain.elapsed());
+                QObject::disconnect(p->onFrame); // nothing more to time
             }
         });
     }
